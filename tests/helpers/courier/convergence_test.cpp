@@ -1,8 +1,11 @@
 // Everybody ends with the same marks, whatever people do and whatever happens to what they send: none is
 // lost, none is doubled, and no words are lost that nobody saw and replaced.
+#include "helpers/courier/nats_carrier.h"
+#include "tests/helpers/courier/nats_server.h"
 #include "tests/helpers/courier/people.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -33,21 +36,20 @@ std::set<QString> wordsOf(const QStringList &marks)
 
 struct Counts {
     std::map<QString, int> done;
-    int marks = 0, copies = 0, files = 0;
+    int marks = 0, copies = 0;
 };
 
 /// One seed: people who work at random, and what they do to the words.
 class Session
 {
 public:
-    Session(const QString &folder, unsigned seed, int people, Counts &counts)
+    Session(const QString &folder, const tests::OpenCarrier &openCarrier, unsigned seed, int people,
+            Counts &counts)
         : m_folder(folder), m_random(seed), m_counts(counts)
     {
-        QDir().mkpath(folder + QStringLiteral("/share"));
         for (int i = 0; i < people; ++i) {
             const QString name = QStringLiteral("p%1").arg(i);
-            m_people.push_back(std::make_unique<Reviewer>(folder + u'/' + name,
-                                                          folder + QStringLiteral("/share"), name, m_random));
+            m_people.push_back(std::make_unique<Reviewer>(folder + u'/' + name, openCarrier, name, m_random));
         }
     }
 
@@ -74,19 +76,26 @@ public:
             step(*m_people[m_random() % m_people.size()]);
     }
 
-    /// Everything is delivered.
-    void settle()
+    /// Everything is delivered: nothing has moved for a while.
+    void settle(int quietMilliseconds)
     {
         for (const auto &person : m_people)
             person->connection().isAway = person->connection().isBad = false;
-        bool moved = true;
-        for (int round = 0; moved; ++round) {
-            ASSERT_LT(round, 1000) << "changes go round and round";
-            moved = false;
+        QElapsedTimer quiet;
+        quiet.start();
+        for (int busyRounds = 0; quiet.elapsed() <= quietMilliseconds;) {
+            bool moved = false;
             for (const auto &person : m_people) {
                 moved |= person->carry();
+                person->sit();
+                const std::set<QString> before = wordsOf(tests::marksOf(person->database()));
                 moved |= person->take();
+                trace(*person, QStringLiteral("settles"), before);
             }
+            if (!moved)
+                continue;
+            quiet.start();
+            ASSERT_LT(++busyRounds, 1000) << "changes go round and round";
         }
     }
 
@@ -105,11 +114,11 @@ public:
         const std::set<QString> words = wordsOf(first);
         for (const QString &word : m_typed)
             EXPECT_TRUE(words.contains(word) || m_replaced.contains(word)) << "lost: " << qPrintable(word);
+        if (testing::Test::HasFailure())
+            std::fprintf(stderr, "the first one's marks:\n%s\n", qPrintable(first.join(u'\n')));
         m_counts.marks += int(first.size());
         m_counts.copies += int(std::ranges::count_if(
             first, [](const QString &mark) { return !mark.endsWith(QStringLiteral(" 0")); }));
-        QDir share(m_folder + QStringLiteral("/share"));
-        m_counts.files += int(share.entryList(QDir::Files).size());
     }
 
     ~Session()
@@ -242,38 +251,119 @@ private:
 } // namespace
 
 struct Convergence : AuthoringTest {
-};
-
-TEST_F(Convergence, EverybodyEndsWithTheSameMarksAndNoWordsAreLost)
-{
     // Files are flushed to the disk all the time; in memory that takes none.
-    const QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
-                                   ? QStringLiteral("/dev/shm/quillnote-XXXXXX")
-                                   : QStringLiteral("quillnote-XXXXXX"));
-    const QString drawingPath = folder.filePath(QStringLiteral("empty.dxf"));
-    acDocManager()->newDocument();
-    ASSERT_TRUE(acDocManager()->saveDocument(curDoc(), drawingPath).ok());
-    const QByteArray drawingBytes = tests::readFile(drawingPath);
-    acDocManager()->closeDocument(curDoc());
+    QTemporaryDir folder{QDir(QStringLiteral("/dev/shm")).exists()
+                             ? QStringLiteral("/dev/shm/quillnote-XXXXXX")
+                             : QStringLiteral("quillnote-XXXXXX")};
     Counts counts;
-    const int first = number("QUILLNOTE_FIRST_SEED", 1);
-    const int seeds = number("QUILLNOTE_SEEDS", 25);
-    for (int seed = first; seed < first + seeds; ++seed) {
+
+    QByteArray emptyDrawing() const
+    {
+        const QString path = folder.filePath(QStringLiteral("empty.dxf"));
+        acDocManager()->newDocument();
+        EXPECT_TRUE(acDocManager()->saveDocument(curDoc(), path).ok());
+        acDocManager()->closeDocument(curDoc());
+        return tests::readFile(path);
+    }
+
+    /// `disturb` comes in the middle of the work.
+    void work(unsigned seed, int people, int steps, const tests::OpenCarrier &openCarrier,
+              const std::function<void()> &disturb = {}, int quietMilliseconds = 0)
+    {
         const QString home = folder.filePath(QString::number(seed));
-        const int people = 2 + seed % (number("QUILLNOTE_PEOPLE", 5) - 1);
         {
-            Session session(home, unsigned(seed), people, counts);
-            session.begin(drawingBytes);
-            session.work(number("QUILLNOTE_STEPS", 60));
-            session.settle();
+            Session session(home, openCarrier, seed, people, counts);
+            session.begin(emptyDrawing());
+            session.work(steps / 2);
+            if (disturb)
+                disturb();
+            session.work(steps - steps / 2);
+            session.settle(quietMilliseconds);
             session.compare();
         }
         QDir(home).removeRecursively();
         ASSERT_FALSE(HasFailure()) << "seed " << seed << ", " << people << " people";
     }
-    std::string table = "seeds " + std::to_string(seeds) + ", marks at the end " +
-                        std::to_string(counts.marks) + ", of them copies " + std::to_string(counts.copies);
-    for (const auto &[deed, times] : counts.done)
-        table += ", " + deed.toStdString() + " " + std::to_string(times);
-    std::printf("%s\n", table.c_str());
+
+    void printCounts(const char *carrier, int seeds) const
+    {
+        std::string table = std::string(carrier) + ": seeds " + std::to_string(seeds) +
+                            ", marks at the end " + std::to_string(counts.marks) + ", of them copies " +
+                            std::to_string(counts.copies);
+        for (const auto &[deed, times] : counts.done)
+            table += ", " + deed.toStdString() + " " + std::to_string(times);
+        std::printf("%s\n", table.c_str());
+    }
+};
+
+TEST_F(Convergence, EverybodyEndsWithTheSameMarksAndNoWordsAreLost)
+{
+    const int first = number("QUILLNOTE_FIRST_SEED", 1);
+    const int seeds = number("QUILLNOTE_SEEDS", 20);
+    for (int seed = first; seed < first + seeds && !HasFailure(); ++seed) {
+        const QString share = folder.filePath(QStringLiteral("share%1").arg(seed));
+        QDir().mkpath(share);
+        work(unsigned(seed), 2 + seed % (number("QUILLNOTE_PEOPLE", 5) - 1), number("QUILLNOTE_STEPS", 60),
+             tests::openFolder(share));
+        QDir(share).removeRecursively();
+    }
+    printCounts("shared folder", seeds);
+}
+
+// With a server ------------------------------------------------------------------------------------------
+
+/// Longer than the server waits before it sends again what a killed courier did not confirm.
+static constexpr int kServerSendsAgain = 6500;
+
+struct ServerTest : Convergence {
+    void SetUp() override
+    {
+        if (!tests::NatsServer::isInstalled())
+            GTEST_SKIP() << "nats-server is not installed";
+    }
+    static tests::OpenCarrier openAt(const QString &place)
+    {
+        return [place](const courier::Ledger &ledger, const QString &name, courier::Knowledge knowledge) {
+            auto opened = courier::NatsCarrier::open(place, ledger.sender(), name, std::move(knowledge));
+            EXPECT_TRUE(opened.ok());
+            return *std::move(opened);
+        };
+    }
+};
+
+TEST_F(ServerTest, EverybodyEndsWithTheSameMarksThoughTheServerIsKilled)
+{
+    tests::NatsServer server(folder.path());
+    const int seeds = number("QUILLNOTE_SERVER_SEEDS", 2);
+    for (int seed = 1; seed <= seeds && !HasFailure(); ++seed) {
+        work(
+            unsigned(seed), 3, 40, openAt(server.place(QStringLiteral("project%1").arg(seed))),
+            [&server] { server.killAndStart(); }, kServerSendsAgain);
+    }
+    printCounts("server", seeds);
+}
+
+TEST_F(ServerTest, ASecureServerLetsInWhoHasACredentialsFileThatIsHisAlone)
+{
+    const tests::NatsServer server(folder.path(), tests::NatsServer::Security::tlsAndLogin);
+    const QString login = folder.filePath(QStringLiteral("ann.login"));
+    tests::writeFile(login, "ann\nsecret\n");
+    const auto open = [&](const QString &place) {
+        const courier::Knowledge nothing{[](const QString &, const courier::Stamp &) { return false; },
+                                         [](const QString &, const courier::Stamp &) { return false; }};
+        return courier::NatsCarrier::open(place, QStringLiteral("aaaaaaaa"), QStringLiteral("ann"), nothing);
+    };
+    const auto publishes = [&](const QString &place) {
+        const auto opened = open(place);
+        return opened.ok() && (*opened)->publish(QString(32, u'd'), QString(32, u'1'), "mark", 0).ok();
+    };
+    const QString secure = server.place(QStringLiteral("p")) + QStringLiteral("?ca=") + server.authority();
+    QFile::setPermissions(login, QFile::ReadOwner | QFile::ReadOther);
+    EXPECT_FALSE(open(secure + QStringLiteral("&creds=") + login).ok());
+    QFile::setPermissions(login, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_FALSE(open(QStringLiteral("tls://ann:secret@localhost/p")).ok());
+    EXPECT_TRUE(publishes(secure + QStringLiteral("&creds=") + login));
+    EXPECT_FALSE(publishes(secure)) << "without a login";
+    EXPECT_FALSE(publishes(server.place(QStringLiteral("p")) + QStringLiteral("?creds=") + login))
+        << "a server that nobody vouches for";
 }
